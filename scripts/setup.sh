@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tools and the independent image readers the tests use.
 set -euo pipefail
-packages=(build-essential cmake libgtest-dev googletest pkg-config
+packages=(build-essential cmake libgtest-dev googletest libbenchmark-dev pkg-config
           7zip libarchive-tools xorriso genisoimage udftools python3-pycdlib)
 missing=()
 for p in "${packages[@]}"; do

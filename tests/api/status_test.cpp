@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "api/authoring.h"
 #include "api/status.h"
@@ -118,6 +119,27 @@ TEST(StopRequests, StopAfterTheLastChunkChangesNothing) {
   test::WritePatternFile(dir / "src" / "a", 5000);
   TriggerSink sink("Image File Created Successfully", [] { StopBuild(); });
   EXPECT_EQ(test::Author(dir / "src", dir / "out.iso"), 1);
+}
+
+TEST(Serialisation, TwoBuildsInOneProcessRunOneAfterTheOther) {
+  TempDir dir;
+  test::WritePatternFile(dir / "one" / "a", 300000, 1);
+  test::WritePatternFile(dir / "two" / "b", 300000, 2);
+  test::RecordingSink sink;
+  std::int32_t r1 = 0, r2 = 0;
+  std::thread first([&] { r1 = test::Author(dir / "one", dir / "one.iso"); });
+  std::thread second([&] { r2 = test::Author(dir / "two", dir / "two.iso"); });
+  // The status can be read at any time without waiting for a build.
+  for (int i = 0; i < 100; ++i) Status();
+  first.join();
+  second.join();
+  EXPECT_EQ(r1, 1);
+  EXPECT_EQ(r2, 1);
+  std::vector<std::string> marks;
+  for (const auto& t : sink.traces)
+    if (t == "[Corvane] called" || t == "End of Authoring") marks.push_back(t);
+  EXPECT_EQ(marks, (std::vector<std::string> {"[Corvane] called", "End of Authoring", "[Corvane] called",
+                                              "End of Authoring"}));
 }
 
 }  // namespace

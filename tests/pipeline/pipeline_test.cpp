@@ -7,7 +7,9 @@
 
 #include "api/authoring.h"
 #include "api/status.h"
+#include "pipeline/item_check.h"
 #include "pipeline/job.h"
+#include "source/file_table.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -196,6 +198,18 @@ TEST(Pipeline, ItemsTheFormatsCannotHoldEndTheBuildBeforeTheImage) {
         << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.iso")) << c.name;
   }
+}
+
+TEST(ItemCheck, MoreThan65535FoldersAreRefused) {
+  FileTable table;
+  table.CreateRootEntry();
+  table.ReserveEntries(65535);
+  for (int i = 0; i < 65534; ++i) table.AddEntry("/absent/f" + std::to_string(i), "Root", "f" + std::to_string(i), 0);
+  RecordingSink sink;
+  EXPECT_EQ(CheckRecordedItems(table, 0), 1);  // 65535 with the root
+  table.AddEntry("/absent/last", "Root", "last", 0);
+  EXPECT_EQ(CheckRecordedItems(table, 0), 0x31008);
+  EXPECT_EQ(sink.errors.back(), std::make_pair(0x31008, std::string("/absent/last")));
 }
 
 }  // namespace
