@@ -24,6 +24,8 @@ std::string ScriptPath() { return std::string(CORVANE_TEST_DIR) + "/e2e/pycdlib_
 void MakeFixture(const path& root, bool withLongNames) {
   test::WriteFile(root / "Readme.TXT", "read me\n");
   test::WriteFile(root / "empty file", "");
+  test::WriteFile(root / ".hidden file", "hidden\n");
+  test::WriteFile(root / ".hidden folder" / "inside", "inside\n");
   std::filesystem::create_directories(root / "Empty Folder");
   std::filesystem::create_directories(root / "outer" / "inner empty");
   test::WritePatternFile(root / "Data" / "blob.bin", 300000, 3);
@@ -114,14 +116,16 @@ TEST_F(Readers, PycdlibExtractsBothNameSpaces) {
 TEST_F(Readers, IsovfyFindsNoStructuralError) {
   Build(0);
   auto r = test::Run("isovfy " + Quote(image.string()));
-  // isovfy notes every identifier longer than ISO 9660 level 2 allows; the
-  // image records names as they are by design. Anything else is an error.
+  // isovfy notes every identifier longer than ISO 9660 level 2 allows and
+  // every record with the existence (hidden) flag; the image records names
+  // as they are and marks hidden items by design. Anything else is an error.
   std::istringstream lines(r.output);
   std::string line;
   int notices = 0;
   while (std::getline(lines, line)) {
     if (line.rfind("Root at extent", 0) == 0 || line == "[0 0]" || line.empty() || line == "No errors found") continue;
-    if (line.find("File name length=") != std::string::npos) {
+    if (line.find("File name length=") != std::string::npos || line.find("Flags=(1)") != std::string::npos ||
+        line.find("Flags=(3)") != std::string::npos) {
       ++notices;
       continue;
     }
