@@ -75,8 +75,8 @@ std::int32_t RunStages(std::int32_t fileFormat) {
   }
 
   TraceHook("Write File List");
-  if (!WriteFileList(table, jobSettings.fileListPath)) {
-    int error = platform::LastError();
+  int error = 0;
+  if (!WriteFileList(table, jobSettings.fileListPath, &error)) {
     TraceHook("[---ERROR---] - File List Write Error : %s ( Error Code : %d )", jobSettings.fileListPath.c_str(),
               error);
     ErrorHook(code::kFileListError, jobSettings.fileListPath.c_str());

@@ -111,11 +111,14 @@ static void PutRecord(std::vector<std::uint8_t>& out, const FileTableEntry& e) {
   Put32(out, static_cast<std::uint32_t>(e.time));
 }
 
-bool WriteFileList(FileTable& table, const std::string& path) {
+bool WriteFileList(FileTable& table, const std::string& path, int* error) {
   platform::DeleteFileAt(path);
   platform::FileHandle h = platform::OpenFile(path, platform::kAccessWrite, platform::kShareNone,
                                               platform::Creation::kCreateAlways);
-  if (h == platform::kInvalidHandle) return false;
+  if (h == platform::kInvalidHandle) {
+    if (error) *error = platform::LastError();
+    return false;
+  }
 
   SortFileTable(table);
   std::vector<std::uint8_t> out(4, 0);
@@ -137,9 +140,13 @@ bool WriteFileList(FileTable& table, const std::string& path) {
     auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(out.size() - done, 1u << 30));
     std::uint32_t written = 0;
     ok = platform::WriteFile(h, out.data() + done, chunk, &written) && written == chunk;
+    if (!ok && error) *error = platform::LastError();
     done += written;
   }
-  ok = platform::CloseFile(h) && ok;
+  if (!platform::CloseFile(h) && ok) {
+    ok = false;
+    if (error) *error = platform::LastError();
+  }
   if (!ok) platform::DeleteFileAt(path);
   return ok;
 }

@@ -13,9 +13,10 @@ class FileTable;
 // Orders the recorded entries level by level by logical path.
 void SortFileTable(FileTable& table);
 // Sorts the table and writes the list to path, replacing any earlier list.
-// False when the list cannot be created or fully written; an earlier list is
-// then gone, so nothing stale can be read back.
-bool WriteFileList(FileTable& table, const std::string& path);
+// False when the list cannot be created or fully written (error: the
+// platform's error number); an earlier list is then gone, so nothing stale
+// can be read back.
+bool WriteFileList(FileTable& table, const std::string& path, int* error = nullptr);
 
 // Component-wise comparison of two logical paths: negative, 0 or positive.
 // Components are compared with A to Z folded to a to z; components equal

@@ -82,6 +82,21 @@ TEST(Pipeline, EmptyOrMissingSourceEndsWithoutWritingTheList) {
   std::filesystem::remove(FileListPath());
 }
 
+TEST(Pipeline, UnwritableFileListFailsTheBuild) {
+  TempDir dir;
+  test::WriteFile(dir / "src" / "a", "a");
+  std::filesystem::create_directory(FileListPath());  // a folder in the list's place
+  RecordingSink sink;
+  std::int32_t r = test::Author(dir / "src", dir / "out.iso");
+  std::filesystem::remove(FileListPath());
+  EXPECT_EQ(r, 0x31002);
+  ASSERT_EQ(sink.errors.size(), 1u);
+  EXPECT_EQ(sink.errors[0], std::make_pair(0x31002, FileListPath()));
+  EXPECT_TRUE(sink.Traced("[---ERROR---] - File List Write Error : " + FileListPath() + " ( Error Code : " +
+                          std::to_string(EISDIR) + " )"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.iso"));
+}
+
 TEST(Pipeline, SuccessEndsWithErrorHookOne) {
   TempDir dir;
   std::filesystem::create_directories(dir / "src" / "A" / "B");
