@@ -1,6 +1,5 @@
 #include "iso9660/volume_descriptors.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "image/image_builder.h"
 #include "iso9660/directories.h"
 #include "pipeline/job.h"
+#include "platform/file_error.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -19,17 +19,24 @@ using namespace iso9660;
 
 bool WriteIntoImage(const std::string& resolvedPath, std::uint64_t offset, const void* data, std::size_t size,
                     int* error) {
-  std::FILE* f = std::fopen(resolvedPath.c_str(), "r+b");
-  if (!f) {
-    if (error) *error = errno;
+  // The image exists: it is opened for update, never created or truncated.
+  platform::FileHandle h = platform::OpenFile(resolvedPath, platform::kAccessReadWrite, platform::kShareNone,
+                                              platform::Creation::kOpenExisting);
+  if (h == platform::kInvalidHandle) {
+    if (error) *error = platform::LastError();
     return false;
   }
-  bool ok = std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0;
-  ok = ok && std::fwrite(data, 1, size, f) == size;
-  ok = (std::fclose(f) == 0) && ok;
+  std::uint32_t written = 0;
+  bool ok = platform::SetFilePosition(h, static_cast<std::int64_t>(offset)) >= 0 &&
+            platform::WriteFile(h, data, static_cast<std::uint32_t>(size), &written) && written == size;
+  int e = ok ? 0 : platform::LastError();
+  if (!platform::CloseFile(h) && ok) {
+    ok = false;
+    e = platform::LastError();
+  }
   if (!ok) {
-    int e = errno;
-    throw platform::FileError(platform::FileError::CauseOf(e), e, resolvedPath);
+    int cause = e ? platform::FileError::CauseOf(e) : platform::FileError::kDiskFull;
+    throw platform::FileError(cause, e ? e : -1, resolvedPath);
   }
   return true;
 }

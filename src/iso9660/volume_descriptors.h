@@ -42,8 +42,8 @@ class IsoVolumeWriter {
   void FillCreationDate(std::uint8_t (&field)[17]);
 };
 
-// Writes a buffer into the image at a byte offset through a buffered stream
-// opened for update; false (with the error number) when it cannot be opened.
+// Writes a buffer into the existing image at a byte offset; false (with the
+// error number) when the image cannot be opened; a failed write raises.
 bool WriteIntoImage(const std::string& resolvedPath, std::uint64_t offset, const void* data, std::size_t size,
                     int* error);
 

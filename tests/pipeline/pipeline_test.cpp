@@ -85,6 +85,7 @@ TEST(Pipeline, EmptyOrMissingSourceEndsWithoutWritingTheList) {
 TEST(Pipeline, UnwritableFileListFailsTheBuild) {
   TempDir dir;
   test::WriteFile(dir / "src" / "a", "a");
+  std::filesystem::remove(FileListPath());
   std::filesystem::create_directory(FileListPath());  // a folder in the list's place
   RecordingSink sink;
   std::int32_t r = test::Author(dir / "src", dir / "out.iso");
