@@ -2,7 +2,8 @@
 # Installs the build tools and the independent image readers the tests use.
 set -euo pipefail
 packages=(build-essential cmake libgtest-dev googletest libbenchmark-dev pkg-config
-          7zip libarchive-tools xorriso genisoimage udftools python3-pycdlib)
+          7zip libarchive-tools xorriso genisoimage udftools python3-pycdlib
+          g++-mingw-w64-x86-64-posix wine wine64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
