@@ -101,6 +101,8 @@ LocalTime CurrentLocalTime();
 // Fixes the clock of every later CurrentLocalTime call to the given moment
 // (seconds since 1970-01-01 UTC), or restores the real clock with nullopt.
 void SetClockOverride(std::optional<std::int64_t> epochSeconds);
+// The fixed moment, when one is set.
+std::optional<std::int64_t> ClockOverride();
 // Seconds since 1970 of a local calendar time; nullopt when invalid.
 std::optional<std::int64_t> LocalToEpoch(const LocalTime& t);
 

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <type_traits>
 #include <cerrno>
@@ -318,17 +317,10 @@ bool LookupItem(const std::string& path, ItemInfo& info) {
 
 // ---- Time --------------------------------------------------------------------
 
-static std::atomic<bool> g_clockFixed {false};
-static std::atomic<std::int64_t> g_clockValue {0};
-
 LocalTime CurrentLocalTime() {
-  std::time_t t = g_clockFixed.load() ? static_cast<std::time_t>(g_clockValue.load()) : std::time(nullptr);
+  auto fixed = ClockOverride();
+  std::time_t t = fixed ? static_cast<std::time_t>(*fixed) : std::time(nullptr);
   return FromEpoch(t);
-}
-
-void SetClockOverride(std::optional<std::int64_t> epochSeconds) {
-  if (epochSeconds) g_clockValue.store(*epochSeconds);
-  g_clockFixed.store(epochSeconds.has_value());
 }
 
 std::optional<std::int64_t> LocalToEpoch(const LocalTime& t) {

@@ -4,7 +4,6 @@
 #endif
 #include <windows.h>
 
-#include <atomic>
 #include <vector>
 
 #include "platform/file_error.h"
@@ -244,12 +243,10 @@ bool LookupItem(const std::string& path, ItemInfo& info) {
 // ---- Time --------------------------------------------------------------------
 
 static constexpr std::int64_t kEpochDifference = 116444736000000000LL;  // 1601 to 1970, 100 ns units
-static std::atomic<bool> g_clockFixed {false};
-static std::atomic<std::int64_t> g_clockValue {0};
 
 LocalTime CurrentLocalTime() {
-  if (g_clockFixed.load()) {
-    std::int64_t ticks = g_clockValue.load() * 10000000LL + kEpochDifference;
+  if (auto fixed = ClockOverride()) {
+    std::int64_t ticks = *fixed * 10000000LL + kEpochDifference;
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(ticks);
     ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
@@ -258,11 +255,6 @@ LocalTime CurrentLocalTime() {
   SYSTEMTIME st;
   ::GetLocalTime(&st);
   return LocalTime {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
-}
-
-void SetClockOverride(std::optional<std::int64_t> epochSeconds) {
-  if (epochSeconds) g_clockValue.store(*epochSeconds);
-  g_clockFixed.store(epochSeconds.has_value());
 }
 
 std::optional<std::int64_t> LocalToEpoch(const LocalTime& t) {
